@@ -1,0 +1,255 @@
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <thread>
+
+#include "LiveServer.h"
+#include "app/Config.h"
+#include "support/ChildProcess.h"
+#include "support/RawHttp.h"
+#include "support/TempDir.h"
+#include "webserver/HTTP_Server.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string kOk = "HTTP/1.0 200 OK\r\nContent-type: text/html\r\n\r\n";
+const std::string kNotImplemented = "Requested method is not implemented.";
+
+// A connected loopback socket for requests sent in pieces.
+class Client {
+ public:
+  explicit Client(int port) : fd_(socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    connected_ = connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+  }
+  ~Client() { close(fd_); }
+  bool connected() const { return connected_; }
+  void Send(const std::string& bytes) { send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
+  // Everything until the server closes.
+  std::string ReadAll() {
+    std::string all;
+    char buffer[4096];
+    for (ssize_t n; (n = recv(fd_, buffer, sizeof buffer, 0)) > 0;) all.append(buffer, static_cast<size_t>(n));
+    return all;
+  }
+
+ private:
+  int fd_;
+  bool connected_ = false;
+};
+
+TEST(HttpServerTest, AnswersFilesAndMethodsByteForByte) {
+  LiveServer server;
+  WriteFileOrDie(server.root() + "scj.htm", "<p>favorites</p>\n");
+  WriteFileOrDie(server.root() + "empty.htm", "");
+  std::filesystem::create_directories(server.root() + "dir");
+  struct Case {
+    std::string request;
+    std::string answer;
+  } cases[] = {
+      {"GET /scj.htm HTTP/1.1\r\nUser-Agent: t\r\n\r\n", kOk + "<p>favorites</p>\n"},
+      {"GET /scj.htm\r\n", "<p>favorites</p>\n"},
+      {"GET /empty.htm HTTP/1.0\r\n\r\n", kOk},
+      {"HEAD /scj.htm HTTP/1.0\r\n\r\n", kOk},
+      {"GET /missing.htm HTTP/1.1\r\n\r\n", ErrorAnswer("HTTP/1.1", 404, "Not Found", "error in transmitting file")},
+      {"GET /dir HTTP/1.0\r\n\r\n", ErrorAnswer("HTTP/1.0", 404, "Not Found", "error in transmitting file")},
+      {"GET / HTTP/1.0\r\n\r\n", ErrorAnswer("HTTP/1.0", 404, "Not Found", "error in transmitting file")},
+      {"POST /scj.htm HTTP/1.0\r\n\r\n", ErrorAnswer("HTTP/1.0", 501, "Not Implemented", kNotImplemented)},
+      {"get /scj.htm HTTP/1.0\r\n\r\n", ErrorAnswer("HTTP/1.0", 501, "Not Implemented", "Not Implemented")},
+      {"HEAD /scj.htm\r\n", ErrorAnswer("", 501, "Not Implemented", "Not Implemented")},
+      {"GET scj.htm HTTP/1.0\r\n\r\n", ErrorAnswer("HTTP/1.0", 404, "Not Found", "Not Found")},
+      {"\r\n", ErrorAnswer("", 400, "Bad Request", "Bad Request")},
+      {"GET /scj.htm HTTP/1.0\r\nHost: a\r\n b\r\n\tc\r\n\r\n", kOk + "<p>favorites</p>\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(server.Exchange(c.request), c.answer) << c.request;
+}
+
+TEST(HttpServerTest, NeverServesOutsideTheDocumentRoot) {
+  LiveServer server;
+  WriteFileOrDie(server.dir() / "secret.txt", "secret");
+  WriteFileOrDie(server.root() + "ok.htm", "ok");
+  const std::string notFound = ErrorAnswer("HTTP/1.0", 404, "Not Found", "Not Found");
+  for (const char* uri : {"/../secret.txt", "/%2e%2e/secret.txt", "/%2E%2E%2Fsecret.txt", "/x/..%2f..%2fsecret.txt",
+                          "/./../secret.txt"})
+    EXPECT_EQ(server.Exchange(std::string("GET ") + uri + " HTTP/1.0\r\n\r\n"), notFound) << uri;
+  EXPECT_EQ(server.Exchange("GET /" + std::string(300, 'a') + " HTTP/1.0\r\n\r\n"), notFound);
+  EXPECT_EQ(server.Exchange("GET /ok.htm HTTP/1.0\r\n\r\n"), kOk + "ok");
+}
+
+TEST(HttpServerTest, AcceptsLongHeadsOfShortLinesButNotOneLongLine) {
+  LiveServer server;
+  WriteFileOrDie(server.root() + "a.htm", "A");
+  std::string head = "GET /a.htm HTTP/1.0\r\n";
+  while (head.size() < 20000) head += "User-Agent: " + std::string(40, 'u') + "\r\n";
+  EXPECT_EQ(server.Exchange(head + "\r\n"), kOk + "A");
+  const std::string longLine = "GET /a.htm HTTP/1.0\r\nUser-Agent: " + std::string(9000, 'x') + "\r\n\r\n";
+  EXPECT_EQ(server.Exchange(longLine), ErrorAnswer("HTTP/1.0", 400, "Bad Request", "request too long"));
+}
+
+TEST(HttpServerTest, ParsesARequestArrivingInPieces) {
+  LiveServer server;
+  WriteFileOrDie(server.root() + "a.htm", "A");
+  Client client(server.port());
+  ASSERT_TRUE(client.connected());
+  for (const char* piece : {"GET /a.h", "tm HTTP/1.0\r", "\nAllow: x\r", "\n\r", "\n"}) {
+    client.Send(piece);
+    std::this_thread::sleep_for(30ms);
+  }
+  EXPECT_EQ(client.ReadAll(), kOk + "A");
+}
+
+TEST(HttpServerTest, DropsASilentClientAndServesTheNext) {
+  setenv("VARNOK_RECV_TIMEOUT_MS", "300", 1);
+  LiveServer server;
+  WriteFileOrDie(server.root() + "a.htm", "A");
+  Client silent(server.port());
+  Client stalled(server.port());
+  ASSERT_TRUE(silent.connected() && stalled.connected());
+  stalled.Send("GET /a.htm HTTP/1.0\r\n");
+  EXPECT_EQ(server.Exchange("GET /a.htm HTTP/1.0\r\n\r\n"), kOk + "A");
+  EXPECT_EQ(silent.ReadAll(), "");
+  EXPECT_EQ(stalled.ReadAll(), "");
+  unsetenv("VARNOK_RECV_TIMEOUT_MS");
+}
+
+TEST(HttpServerTest, RefusesEveryUpload) {
+  TempDir cwd;
+  ASSERT_EQ(chdir(cwd.path().c_str()), 0);  // the credentials file lives in the working directory
+  WriteFileOrDie(cwd / "jaws.auth", "someone:else\nuser:password\n");
+  LiveServer server;
+  const std::string put = "PUT /new.htm HTTP/1.0\r\nContent-length: 4\r\n";
+  EXPECT_EQ(server.Exchange(put + "\r\nDATA"),
+            ErrorAnswer("HTTP/1.0", 401, "Unauthorized", "Unauthorized to use PUT method"));
+  EXPECT_EQ(server.Exchange(put + "Authorization: Digest abc\r\n\r\nDATA"),
+            ErrorAnswer("HTTP/1.0", 401, "Unauthorized", "Unknown authorization method"));
+  // user:wrong, and the empty credentials, which every file would "contain".
+  for (const char* credentials : {"dXNlcjp3cm9uZw==", ""})
+    EXPECT_EQ(server.Exchange(put + "Authorization: Basic " + credentials + "\r\n\r\nDATA"),
+              ErrorAnswer("HTTP/1.0", 401, "Unauthorized", "Invalid authorization attempt"));
+  EXPECT_EQ(server.Exchange(put + "Authorization: Basic dXNlcjpwYXNzd29yZA==\r\n\r\nDATA"), "HTTP/1.0 403 Failed");
+  EXPECT_FALSE(std::filesystem::exists(server.root() + "new.htm"));
+  ASSERT_EQ(chdir("/"), 0);
+}
+
+TEST(HttpServerTest, RunsCgiProgramsWithTheirEnvironment) {
+  setenv("JAWS_CGI_PATH", "cgi-bin", 1);
+  LiveServer server;
+  const std::string script =
+      "#!/bin/sh\nprintf 'Content-type: text/plain\\r\\n\\r\\n'\n"
+      "echo \"args=$*|port=$SERVER_PORT|proto=$SERVER_PROTOCOL|method=$REQUEST_METHOD|script=$SCRIPT_NAME\"\n"
+      "echo \"info=$PATH_INFO|translated=$PATH_TRANSLATED|query=$QUERY_STRING|a=$a|b=$b|agent=$HTTP_USER_AGENT\"\n";
+  std::filesystem::create_directories(server.root() + "cgi-bin");
+  for (const std::string& name : {"cgi-bin/prog", "run.cgi"}) {
+    WriteFileOrDie(server.root() + name, script);
+    std::filesystem::permissions(server.root() + name, std::filesystem::perms::owner_all);
+  }
+  const std::string root = server.root().substr(0, server.root().size() - 1);
+  const std::string port = std::to_string(server.port());
+  EXPECT_EQ(server.Exchange("GET /cgi-bin/prog/extra/path?a=1&b=x+y%21 HTTP/1.0\r\nUser-Agent: ua\r\n\r\n"),
+            "HTTP/1.0 200 OK\r\nContent-type: text/plain\r\n\r\nargs=|port=" + port +
+                "|proto=HTTP/1.0|method=GET|script=/cgi-bin/prog\ninfo=/extra/path|translated=" + root +
+                "//extra/path|query=a=1&b=x+y%21|a=1|b=x y!|agent=ua\n");
+  EXPECT_EQ(server.Exchange("HEAD /run.cgi?hello+world HTTP/1.1\r\n\r\n"),
+            "HTTP/1.0 200 OK\r\nContent-type: text/plain\r\n\r\nargs=hello world|port=" + port +
+                "|proto=HTTP/1.1|method=HEAD|script=/run.cgi\ninfo=|translated=|query=hello+world|a=|b=|agent=\n");
+  unsetenv("JAWS_CGI_PATH");
+}
+
+TEST(HttpServerTest, AnswersCommandUrlsWithTheRewrittenPages) {
+  LiveServer server;
+  AppState& state = server.state();
+  for (const char* url : {"http://a/", "http://b/", "http://c/"}) state.AddFavorite(url);
+  for (const char* url : {"http://h1/", "http://h2/"}) state.AddHistory(url);
+
+  const std::string favorites = server.Exchange("GET /delscjitem_browser.ido?id=1 HTTP/1.1\r\n\r\n");
+  EXPECT_EQ(favorites, kOk + ReadFileOrEmpty(state.FavoritesPagePath()));
+  EXPECT_EQ(state.Favorites(), (std::vector<std::string>{"http://c/", "http://a/", config::PortalUrl()}));
+  EXPECT_NE(favorites.find("http://c/"), std::string::npos);
+  EXPECT_EQ(favorites.find("http://b/"), std::string::npos);
+
+  const std::string home = server.Exchange("HEAD /sethome_browser.ido?homeurl=http%3A%2F%2Fnew%2F&Submit=x HTTP/1.0\r\n\r\n");
+  EXPECT_EQ(state.HomeUrl(), "http://new/");
+  EXPECT_EQ(home, kOk + ReadFileOrEmpty(state.MenuPagePath()));
+  EXPECT_NE(home.find("http://new/"), std::string::npos);
+
+  EXPECT_EQ(server.Exchange("GET /delhis_browser.ido?id=0 HTTP/1.0\r\n\r\n").substr(0, kOk.size()), kOk);
+  EXPECT_EQ(state.History().front(), "http://h1/");
+  EXPECT_EQ(server.Exchange("GET /clearhis_browser.ido/ HTTP/1.0\r\n\r\n").substr(0, kOk.size()), kOk);
+  EXPECT_TRUE(state.History().empty());
+
+  EXPECT_EQ(server.Exchange("GET /isserver_varnok.ido?delscjitem_browser.ido?id=0 HTTP/1.0\r\n\r\n"),
+            ErrorAnswer("HTTP/1.0", 501, "Not Implemented", "<html></html>"));
+  EXPECT_EQ(state.Favorites().size(), 3u);
+  EXPECT_EQ(server.Exchange("GET /exit.ido HTTP/1.0\r\n\r\n"),
+            ErrorAnswer("HTTP/1.0", 501, "Not Implemented", kNotImplemented));
+  // A name that is no command: the connection is closed without an answer, and the
+  // server goes on serving.
+  EXPECT_EQ(server.Exchange("GET /other.ido HTTP/1.0\r\n\r\n"), "");
+  EXPECT_EQ(server.Exchange("GET /page.htm?x=.ido HTTP/1.0\r\n\r\n"), "");
+  EXPECT_EQ(server.Exchange("GET /isserver_varnok.ido\r\n"), ErrorAnswer("", 501, "Not Implemented", "<html></html>"));
+}
+
+TEST(HttpServerTest, WakeUpEndsTheLoopWithoutAnsweringIt) {
+  LiveServer server;
+  EXPECT_EQ(server.Stop(), 0);
+  EXPECT_FALSE(PortAcceptsConnections(server.port()));
+  EXPECT_EQ(server.factory(), "Plain_Connection_Factory");
+}
+
+TEST(HttpServerTest, StrictOptionOrderSelectsTheFileCache) {
+  setenv("POSIXLY_CORRECT", "1", 1);
+  LiveServer server;
+  WriteFileOrDie(server.root() + "a.htm", "cached");
+  EXPECT_EQ(server.Exchange("GET /a.htm HTTP/1.0\r\n\r\n"), kOk + "cached");
+  EXPECT_EQ(server.Exchange("GET /none.htm HTTP/1.0\r\n\r\n"),
+            ErrorAnswer("HTTP/1.0", 404, "Not Found", "error in transmitting file"));
+  server.Stop();
+  EXPECT_EQ(server.factory(), "Filecache_Connection_Factory");
+  unsetenv("POSIXLY_CORRECT");
+}
+
+// Runs the option parser over `words` (the program name first).
+void ParseOptions(HTTP_Server& server, std::vector<std::string> words) {
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  server.init(static_cast<int>(words.size()), argv.data());
+}
+
+TEST(HttpServerOptionsTest, ReadsTheProgramsVectorAndFillsDefaults) {
+  TempDir dir;
+  AppState state(dir / "varnok");
+  HTTP_Server server(state);
+  ParseOptions(server, {"HTTP_Server", "-p", "10101", "-n", "20", "-i", "SYNCH", "-t", "PER_REQUEST", "-b", "50", "-f",
+                        "THR_NEW_LWP", "-c", "NO_CACHE"});
+  EXPECT_EQ(server.port(), 10101);
+  EXPECT_EQ(server.threads(), 20);
+  EXPECT_EQ(server.backlog(), 50);
+  EXPECT_EQ(server.strategy(), 1);
+  EXPECT_EQ(server.throttle(), 0);
+  EXPECT_EQ(server.caching(), 0);
+
+  ParseOptions(server, {"HTTP_Server", "-p", "abc", "-b", "0", "-t", "THROTTLE", "-i", "ASYNCH", "-c", "yes"});
+  EXPECT_EQ(server.port(), 5432);
+  EXPECT_EQ(server.threads(), 5);
+  EXPECT_EQ(server.backlog(), 5);
+  EXPECT_EQ(server.strategy(), 3);
+  EXPECT_EQ(server.throttle(), 1);
+  EXPECT_EQ(server.caching(), 1);
+
+  ParseOptions(server, {"HTTP_Server", "-p", "-7", "-t", "SOMETIMES", "-i", "MAYBE", "-n", "3"});
+  EXPECT_EQ(server.port(), 5432);
+  EXPECT_EQ(server.strategy(), 0);
+  EXPECT_EQ(server.backlog(), 3);
+}
+
+}  // namespace
