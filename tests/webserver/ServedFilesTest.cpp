@@ -1,0 +1,113 @@
+// Which files the server hands out and how uploads replace them.
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <thread>
+
+#include "LiveServer.h"
+#include "support/RawHttp.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string kOk = "HTTP/1.0 200 OK\r\nContent-type: text/html\r\n\r\n";
+
+std::vector<std::string> Names(const std::string& directory) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(ServedFilesTest, TemporaryFilesOfUnfinishedWritesAreNeverServed) {
+  LiveServer server;
+  const std::string notFound = ErrorAnswer("HTTP/1.0", 404, "Not Found", "Not Found");
+  for (const char* name : {"varnok.ini.a1B2c3", "scj.htm.XXXXXX", "menu.htm.000000", "page.htm.upload.Zz9Zz9"}) {
+    WriteFileOrDie(server.root() + name, "history of the session");
+    EXPECT_EQ(server.Exchange(std::string("GET /") + name + " HTTP/1.0\r\n\r\n"), notFound) << name;
+  }
+  WriteFileOrDie(server.root() + "scj.htm.bak", "kept");
+  EXPECT_EQ(server.Exchange("GET /scj.htm.bak HTTP/1.0\r\n\r\n"), kOk + "kept");
+}
+
+TEST(ServedFilesTest, UserDirectoriesComeFromThePasswordDatabaseAndRunSandboxed) {
+  TempDir home, cwd;
+  setenv("HOME", home.path().c_str(), 1);
+  ASSERT_EQ(chdir(cwd.path().c_str()), 0);
+  LiveServer server;
+  std::filesystem::create_directories(home / ".www");
+  WriteFileOrDie(home / ".www/a.htm", "mine");
+  EXPECT_EQ(server.Exchange("GET /~/a.htm HTTP/1.0\r\n\r\n"),
+            "HTTP/1.0 200 OK\r\nContent-type: text/html\r\nContent-Security-Policy: sandbox\r\n\r\nmine");
+  // "/~nobody/" once meant "nobody/.www/" below the working directory.
+  std::filesystem::create_directories(cwd / "nobody/.www");
+  WriteFileOrDie(cwd / "nobody/.www/a.htm", "from the working directory");
+  EXPECT_EQ(server.Exchange("GET /~nobody/a.htm HTTP/1.0\r\n\r\n").find("working directory"), std::string::npos);
+  EXPECT_NE(server.Exchange("GET /~no-such-account/a.htm HTTP/1.0\r\n\r\n").find("404 Not Found"), std::string::npos);
+  ASSERT_EQ(chdir("/"), 0);
+}
+
+// Uploads are answered only with the file cache, which strict option order selects.
+class UploadTest : public ::testing::Test {
+ protected:
+  UploadTest() {
+    EXPECT_EQ(chdir(cwd.path().c_str()), 0);  // the credentials file lives in the working directory
+    WriteFileOrDie(cwd / "jaws.auth", "someone:else\nuser:password\r\n");
+    setenv("POSIXLY_CORRECT", "1", 1);
+    server = std::make_unique<LiveServer>();
+    unsetenv("POSIXLY_CORRECT");
+  }
+  ~UploadTest() override {
+    server.reset();
+    EXPECT_EQ(chdir("/"), 0);
+  }
+  std::string Put(const std::string& target, const std::string& credentials, const std::string& body,
+                  const std::string& length = "") {
+    return server->Exchange("PUT " + target + " HTTP/1.0\r\nAuthorization: Basic " + credentials +
+                            "\r\nContent-length: " + (length.empty() ? std::to_string(body.size()) : length) +
+                            "\r\n\r\n" + body);
+  }
+  TempDir cwd;
+  std::unique_ptr<LiveServer> server;
+};
+
+TEST_F(UploadTest, OnlyAWholeLineOfTheCredentialsFileAuthorizes) {
+  const std::string invalid = ErrorAnswer("HTTP/1.0", 401, "Unauthorized", "Invalid authorization attempt");
+  // user:pass, password, else\nuser, user:password2, :, user
+  for (const char* credentials :
+       {"dXNlcjpwYXNz", "cGFzc3dvcmQ=", "ZWxzZQp1c2Vy", "dXNlcjpwYXNzd29yZDI=", "Og==", "dXNlcg=="})
+    EXPECT_EQ(Put("/new.htm", credentials, "DATA"), invalid) << credentials;
+  EXPECT_FALSE(std::filesystem::exists(server->root() + "new.htm"));
+  EXPECT_EQ(Put("/new.htm", "dXNlcjpwYXNzd29yZA==", "DATA"), "HTTP/1.0 200 Successful\r\n");  // user:password
+  EXPECT_EQ(ReadFileOrEmpty(server->root() + "new.htm"), "DATA");
+  EXPECT_EQ(Put("/new.htm", "c29tZW9uZTplbHNl", "NEWER"), "HTTP/1.0 200 Successful\r\n");  // someone:else
+  EXPECT_EQ(server->Exchange("GET /new.htm HTTP/1.0\r\n\r\n"), kOk + "NEWER");
+}
+
+TEST_F(UploadTest, AnAbortedUploadLeavesTheOldFileAndNoPartOfTheNewOne) {
+  WriteFileOrDie(server->root() + "page.htm", "old page");
+  const int fd = ConnectLoopback(server->port());
+  ASSERT_GE(fd, 0);
+  const std::string head =
+      "PUT /page.htm HTTP/1.0\r\nAuthorization: Basic dXNlcjpwYXNzd29yZA==\r\nContent-length: 100000\r\n\r\npartial";
+  send(fd, head.data(), head.size(), MSG_NOSIGNAL);
+  std::this_thread::sleep_for(100ms);
+  close(fd);
+  EXPECT_NE(server->Exchange("GET /isserver_varnok.ido HTTP/1.0\r\n\r\n").find("<html></html>"), std::string::npos);
+  EXPECT_EQ(ReadFileOrEmpty(server->root() + "page.htm"), "old page");
+  EXPECT_EQ(Names(server->root()), std::vector<std::string>{"page.htm"});
+}
+
+TEST_F(UploadTest, AnUploadTooLargeIsRefusedBeforeAByteIsStored) {
+  const std::string tooLarge = ErrorAnswer("HTTP/1.0", 413, "Request Entity Too Large", "upload too large");
+  // 4294967297 once became 1 in a 32-bit length.
+  for (const char* length : {"1000000000000", "16777217", "4294967297", "99999999999999999999999"})
+    EXPECT_EQ(Put("/big.htm", "dXNlcjpwYXNzd29yZA==", "x", length), tooLarge) << length;
+  EXPECT_TRUE(Names(server->root()).empty());
+}
+
+}  // namespace
