@@ -14,8 +14,8 @@ class SelfSignedSite {
  public:
   explicit SelfSignedSite(const std::string& page) : port_(FindFreePort()) {
     WriteFileOrDie(dir_ / "page.html", page);
-    ChildProcess keys({"/usr/bin/openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", dir_ / "key.pem", "-out",
-                       dir_ / "cert.pem", "-subj", "/CN=localhost", "-days", "2"});
+    ChildProcess keys({"/usr/bin/openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout",
+                       dir_ / "key.pem", "-out", dir_ / "cert.pem", "-subj", "/CN=localhost", "-days", "2"});
     keys.WaitForExit(60s);
     server_ = std::make_unique<ChildProcess>(
         std::vector<std::string>{"/usr/bin/openssl", "s_server", "-quiet", "-WWW", "-accept",
@@ -68,6 +68,12 @@ TEST_F(PageDutiesTest, ASiteAskingForAPasswordGetsWhatIsTypedIntoThePrompt) {
   ASSERT_TRUE(WaitForPage(0, site.Url("/private"))) << program.Output();
   EXPECT_NE(site.RequestsFor("/private").back().head.find("Authorization: Basic YW5uOnMzY3JldA=="), std::string::npos);
   EXPECT_EQ(program.Widgets().Find("address")->Text(), site.Url("/private"));
+  // Typed into the address itself, the password reaches the site but no list.
+  const std::string typed = "http://ann:s3cret@127.0.0.1:" + std::to_string(site.port()) + "/private?typed";
+  ASSERT_TRUE(program.TypeAddress(typed));
+  ASSERT_TRUE(site.WaitForRequests("/private", 4));
+  EXPECT_TRUE(program.WaitForWidgets(
+      [](const WidgetMap& map) { return map.Find("address")->Text().find("s3cret") == std::string::npos; }));
   EXPECT_EQ(CloseAndReadIni().find("s3cret"), std::string::npos);
 }
 
@@ -111,7 +117,8 @@ TEST_F(PageDutiesTest, ZoomKeysAndTheWheelChangeAndRestoreThePageSize) {
       desktop.Run({"xdotool", "keydown", "ctrl", "click", "4", "keyup", "ctrl"});
     else
       desktop.Key(key);
-    EXPECT_TRUE(program.WaitForWidgets([&](const WidgetMap& map) { return map.Page(0)->Value("zoom") == std::to_string(zoom); }))
+    EXPECT_TRUE(program.WaitForWidgets(
+        [&](const WidgetMap& map) { return map.Page(0)->Value("zoom") == std::to_string(zoom); }))
         << key;
     EXPECT_TRUE(WaitForOverlay("page.0.zoom", std::to_string(zoom) + "%")) << key;
     EXPECT_TRUE(WaitUntil([&] { return std::abs(blockWidth() - natural * zoom / 100) <= 3; }, 30s))
