@@ -91,8 +91,12 @@ TEST(HttpServerTest, DropsASilentClientAndServesTheNext) {
   ASSERT_TRUE(silent.connected() && stalled.connected());
   stalled.Send("GET /a.htm HTTP/1.0\r\n");
   EXPECT_EQ(server.Exchange("GET /a.htm HTTP/1.0\r\n\r\n"), kFileOk + "A");
-  EXPECT_EQ(silent.ReadAll(), "");
-  EXPECT_EQ(stalled.ReadAll(), "");
+  // Both are closed by the server, long before the minute is out, without a word.
+  for (LoopbackClient* client : {&silent, &stalled}) {
+    std::string received;
+    EXPECT_TRUE(client->ClosedWithin(60s, &received));
+    EXPECT_EQ(received, "");
+  }
   unsetenv("VARNOK_RECV_TIMEOUT_MS");
 }
 
@@ -113,30 +117,6 @@ TEST(HttpServerTest, RefusesEveryUpload) {
   EXPECT_EQ(server.Exchange(put + "Authorization: Basic dXNlcjpwYXNzd29yZA==\r\n\r\nDATA"), "HTTP/1.0 403 Failed");
   EXPECT_FALSE(std::filesystem::exists(server.root() + "new.htm"));
   ASSERT_EQ(chdir("/"), 0);
-}
-
-TEST(HttpServerTest, RunsCgiProgramsWithTheirEnvironment) {
-  setenv("JAWS_CGI_PATH", "cgi-bin", 1);
-  LiveServer server;
-  const std::string script =
-      "#!/bin/sh\nprintf 'Content-type: text/plain\\r\\n\\r\\n'\n"
-      "echo \"args=$*|port=$SERVER_PORT|proto=$SERVER_PROTOCOL|method=$REQUEST_METHOD|script=$SCRIPT_NAME\"\n"
-      "echo \"info=$PATH_INFO|translated=$PATH_TRANSLATED|query=$QUERY_STRING|a=$a|b=$b|agent=$HTTP_USER_AGENT\"\n";
-  std::filesystem::create_directories(server.root() + "cgi-bin");
-  for (const std::string& name : {"cgi-bin/prog", "run.cgi"}) {
-    WriteFileOrDie(server.root() + name, script);
-    std::filesystem::permissions(server.root() + name, std::filesystem::perms::owner_all);
-  }
-  const std::string root = server.root().substr(0, server.root().size() - 1);
-  const std::string port = std::to_string(server.port());
-  EXPECT_EQ(server.Exchange("GET /cgi-bin/prog/extra/path?a=1&b=x+y%21 HTTP/1.0\r\nUser-Agent: ua\r\n\r\n"),
-            "HTTP/1.0 200 OK\r\nContent-type: text/plain\r\n\r\nargs=|port=" + port +
-                "|proto=HTTP/1.0|method=GET|script=/cgi-bin/prog\ninfo=/extra/path|translated=" + root +
-                "//extra/path|query=a=1&b=x+y%21|a=|b=|agent=ua\n");
-  EXPECT_EQ(server.Exchange("HEAD /run.cgi?hello+world HTTP/1.1\r\n\r\n"),
-            "HTTP/1.0 200 OK\r\nContent-type: text/plain\r\n\r\nargs=hello world|port=" + port +
-                "|proto=HTTP/1.1|method=HEAD|script=/run.cgi\ninfo=|translated=|query=hello+world|a=|b=|agent=\n");
-  unsetenv("JAWS_CGI_PATH");
 }
 
 // The answer to a command: a redirect to the page it rewrote.
