@@ -1,8 +1,11 @@
 #include <signal.h>
 
 #include <filesystem>
+#include <iostream>
+#include <sstream>
 
 #include "DesktopTest.h"
+#include "support/ChildProcess.h"
 
 // The favorites and other-functions pages, used the way a person uses them: buttons of
 // the address bar, links clicked where the page shows them, the form filled in with the
@@ -78,8 +81,8 @@ class LocalPagesTest : public DesktopTest {
   }
 };
 
-TEST_F(LocalPagesTest, AFavoriteAddedWithTheButtonIsDeletedByClickingItsLinkOnTheFavoritesPage) {
-  Start(site.Url("/liked"), {site.Url("/kept")});
+TEST_F(LocalPagesTest, FavoritesAreDeletedByClickingTheirLinksOnTheFavoritesPageAndOnThePageItBecomes) {
+  Start(site.Url("/liked"), {site.Url("/next"), site.Url("/kept")});
   ASSERT_TRUE(program.Click("addFavorite"));
   const int page = OpenGeneratedPage("favorites", "scj.htm");
   // Newest first: the added one heads the list; its delete link ends its line.
@@ -87,6 +90,11 @@ TEST_F(LocalPagesTest, AFavoriteAddedWithTheButtonIsDeletedByClickingItsLinkOnTh
   ASSERT_TRUE(WaitUntil([&] { return !(firstLine = FirstLineOfLinks(page)).empty(); }, 30s));
   KeepScreenshot("favorites-page");
   ASSERT_TRUE(ClickCommandLink(page, firstLine.back(), "scj.htm"));
+  // The page our server shows after the command carries the links of the next one.
+  ASSERT_TRUE(WaitUntil([&] { return !(firstLine = FirstLineOfLinks(page)).empty(); }, 30s));
+  desktop.Click(firstLine.back().center());
+  ASSERT_TRUE(WaitUntil([&] { return ReadFileOrEmpty(program.dir() / "scj.htm").find("/next") == std::string::npos; },
+                        30s));
 
   const std::string ini = CloseAndReadIni();
   EXPECT_EQ(Section(ini, "soucangjia"), "url1=" + site.Url("/kept") + "\r\n") << ini;
@@ -162,6 +170,76 @@ TEST_F(LocalPagesTest, TheHistoryIsClearedByClickingItsLinkOnTheOtherFunctionsPa
   ASSERT_TRUE(ClickCommandLink(page, links.front(), "menu.htm"));
   const std::string ini = CloseAndReadIni();
   EXPECT_EQ(Section(ini, "history"), "") << ini;
+}
+
+// A page the person downloaded and opened. It holds the run's command key (as if it had
+// learnt it), so only the browser's own rules stand between it and the command: it
+// tries to read a decoy key, varnok.ini and our pages, to script our form in a window of
+// its own, to name that window as the target of a form and to reach the server from a new
+// window; clicked, it takes its own window there.
+const char kDownloadedPage[] = R"(<html><head><title>invoice</title></head><body>
+<form id=named target=menu action='http://localhost:PORT/sethome_browser.ido'>
+<input name=homeurl value='http://named.evil/'><input name=key value='KEY'></form>
+<script>
+const read = [];
+const steal = (name, url) => fetch(url).then(r => r.text()).then(t => read.push(name + ':' + t.length), () => {});
+const menu = window.open('file://PROGRAM/menu.htm', 'menu');
+window.open('http://localhost:PORT/sethome_browser.ido?homeurl=http://opened.evil/&key=KEY');
+Promise.all([steal('decoy', 'file://HOME/.ssh/id_decoy'), steal('ini', 'file://PROGRAM/varnok.ini'),
+             steal('menu', 'file://PROGRAM/menu.htm'), steal('served', 'http://localhost:PORT/menu.htm')]).then(() => {
+  let scripted = 'no';
+  try {
+    menu.document.forms[0].homeurl.value = 'http://scripted.evil/';
+    menu.document.forms[0].submit();
+    scripted = 'yes';
+  } catch (e) {}
+  document.getElementById('named').submit();
+  setTimeout(() => document.title = 'verdict read=[' + read.join(',') + '] scripted=' + scripted, 1000);
+  onclick = () => location = 'http://localhost:PORT/sethome_browser.ido?homeurl=http://clicked.evil/&key=KEY';
+});
+</script></body></html>)";
+
+TEST_F(LocalPagesTest, ADownloadedPageReadsNothingAndCommandsNothingWhileOurOwnFormStillWorks) {
+  program.environment()["VARNOK_VERBOSE"] = "1";  // the guard logs every request it decides on
+  Start(site.Url("/old-home"));
+  std::string menu;
+  ASSERT_TRUE(WaitUntil(
+      [&] { return (menu = ReadFileOrEmpty(program.dir() / "menu.htm")).find("key") != std::string::npos; }, 30s));
+  const std::string keyField = "name=\"key\" value=\"";
+  const size_t keyAt = menu.find(keyField) + keyField.size();
+  std::string page = kDownloadedPage;
+  for (const auto& [name, value] : {std::pair<std::string, std::string>{"PORT", std::to_string(program.port())},
+                                    {"KEY", menu.substr(keyAt, menu.find('"', keyAt) - keyAt)},
+                                    {"PROGRAM", program.dir().path()},
+                                    {"HOME", program.home()}})
+    for (size_t at = page.find(name); at != std::string::npos; at = page.find(name, at + value.size()))
+      page.replace(at, name.size(), value);
+  std::filesystem::create_directories(program.home() + ".ssh");
+  std::filesystem::create_directories(program.home() + "Downloads");
+  WriteFileOrDie(program.home() + ".ssh/id_decoy", "-----BEGIN OPENSSH PRIVATE KEY-----");
+  WriteFileOrDie(program.home() + "Downloads/invoice.htm", page);
+
+  ASSERT_TRUE(program.TypeAddress("file://" + program.home() + "Downloads/invoice.htm"));
+  std::string verdict;
+  ASSERT_TRUE(program.WaitForWidgets([&](const WidgetMap& map) {
+    const auto opened = map.Page(0);
+    return opened && (verdict = opened->Text()).rfind("verdict", 0) == 0;
+  })) << program.Output();
+  EXPECT_EQ(verdict, "verdict read=[] scripted=no");
+  ClickIntoPage(0);
+  ASSERT_TRUE(WaitForPageAddressContaining(0, "clicked.evil")) << program.Output();
+
+  // The person then sets the home page through our own form, which still works.
+  ASSERT_NO_FATAL_FAILURE(SetHomeWithTheForm(site.Url("/new-home")));
+  const std::string ini = CloseAndReadIni();
+  EXPECT_EQ(Section(ini, "homeurl"), "url1=" + site.Url("/new-home") + "\r\n") << ini;
+
+  // What the engine reported for each request the guard saw, and what it decided.
+  std::istringstream log(program.Output());
+  for (std::string line; std::getline(log, line);) {
+    if (line.rfind("request guard: ", 0) == 0) std::cout << line << "\n";
+    EXPECT_TRUE(line.find("parsed") == std::string::npos || line.find(".evil") == std::string::npos) << line;
+  }
 }
 
 }  // namespace
